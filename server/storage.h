@@ -9,28 +9,66 @@
 
 namespace zhpserver {
 
-// The database file and its connections. Qt SQL connections belong to the
-// thread that opened them, so every thread that touches the database gets
-// its own named connection (opened on first use, closed by
-// releaseThreadConnection() or when the storage is destroyed). Writes are
-// serialised by one mutex per storage; reads run side by side (WAL).
+// Where the data lives: an SQLite file, or a PostgreSQL database named by a
+// URL postgresql://user[:password]@host[:port]/dbname[?option=value&...]
+// (options such as sslmode or connect_timeout go to the client library).
+struct DatabaseLocation
+{
+    enum Engine { SQLite, PostgreSQL };
+    Engine engine = SQLite;
+    QString path;     // SQLite
+    QString host;     // PostgreSQL
+    int port = 5432;
+    QString name;
+    QString user;
+    QString password;
+    QString options;  // "key=value;key=value"
+
+    // A file path or a postgresql:// URL; URLs of other engines and
+    // malformed ones are refused with the reason.
+    static bool parse(const QString &text, DatabaseLocation &out, QString *error);
+    // For logs and /status: the path, or the URL without its password.
+    QString display() const;
+};
+
+// The database and its connections. Qt SQL connections belong to the thread
+// that opened them, so every thread that touches the database gets its own
+// named connection (opened on first use, closed by releaseThreadConnection()
+// or when the storage is destroyed). Writes are serialised: within a process
+// by one mutex, and on PostgreSQL across every server on the database by a
+// transaction-scoped advisory lock (lockWrites()); reads run side by side.
 class Storage
 {
 public:
     // The version this build writes; older files are upgraded in place on open.
     static constexpr int SchemaVersion = 3;
 
-    explicit Storage(const QString &path);
+    explicit Storage(const QString &location);
     ~Storage();
     Storage(const Storage &) = delete;
     Storage &operator=(const Storage &) = delete;
 
     // Creates or upgrades the schema up to `targetVersion` (tests build old
-    // files with a lower one). False with `error` set when the file cannot be
-    // opened or is newer than this build.
-    bool open(QString *error, int targetVersion = SchemaVersion);
+    // files with a lower one). False with `error` set when the database cannot
+    // be opened or is newer than this build. The folder of a new SQLite file
+    // must exist unless `createFolder` is set.
+    bool open(QString *error, int targetVersion = SchemaVersion, bool createFolder = false);
 
+    // The location as given (a file path or a URL).
     QString path() const { return m_path; }
+    const DatabaseLocation &location() const { return m_location; }
+    DatabaseLocation::Engine engine() const { return m_location.engine; }
+
+    // SQLite: takes the file for this process alone, so that a second server
+    // on the same file is refused (one-shot commands do not claim it). A
+    // no-op on PostgreSQL, where several servers share the database.
+    bool claimExclusive(QString *error);
+    // True once the claimed file was deleted or replaced under the server;
+    // logged loudly the first time. Writes are refused from then on.
+    bool isLost();
+    // Within a write transaction: waits until no other writer of the
+    // database (in any server process) is inside one. False on failure.
+    bool lockWrites(QSqlDatabase &db);
 
     // The calling thread's connection, opened on first use.
     QSqlDatabase connection();
@@ -47,6 +85,10 @@ private:
     QString threadConnectionName() const;
 
     QString m_path;
+    DatabaseLocation m_location;
+    QString m_locationError;
+    int m_claimFd = -1;
+    std::atomic<bool> m_lost{false};
     QString m_prefix;
     std::mutex m_writeMutex;
     std::mutex m_namesMutex;
